@@ -47,4 +47,23 @@ TEST_P(CopyToolTest, RefusesATargetHoldingRowsUnlessToldToReplaceThem) {
 
 VELMORA_ON_EVERY_ENGINE(CopyToolTest);
 
+TEST(CopyToolMessages, NameAServerWithoutItsPassword) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString said = folder.filePath(QStringLiteral("said.txt"));
+    // Nothing listens on port 1: the connection fails at once.
+    const QString command =
+        QStringLiteral("'%1' copy 'postgresql://clubuser:s3cret-pw@127.0.0.1:1/club' '%2' "
+                       ">'%3' 2>&1")
+            .arg(QStringLiteral(VELMORA_TOOL_PATH), folder.filePath(QStringLiteral("to")), said);
+    const int status = std::system(QFile::encodeName(command).constData());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(2, WEXITSTATUS(status));
+    QFile file(said);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("postgresql://clubuser@127.0.0.1:1/club")) << text.constData();
+    EXPECT_FALSE(text.contains("s3cret")) << text.constData();
+}
+
 } // namespace
